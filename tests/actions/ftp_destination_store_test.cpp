@@ -1,0 +1,131 @@
+// The stored FTP destinations: enciphered and sealed, newest first, and an empty list whenever
+// what is stored cannot be deciphered.
+#include "actions/ftp_destination_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actions/rc4.h"
+#include "platform/settings_store.h"
+#include "support/temp_dir.h"
+
+namespace lmk {
+namespace {
+
+const std::wstring kFirst = L"ftp://anna:p%40ss@127.0.0.1/a";
+const std::wstring kSecond = L"sftp://bo:pw@host/b";
+
+struct DamageCase {
+  std::string name;
+  /// Done to the stored values and the key file after kFirst and kSecond were remembered.
+  std::function<void(SettingsStore&, const std::filesystem::path& key)> damage;
+  std::vector<std::wstring> recent;
+};
+
+class FtpDestinationStoreTest : public ::testing::TestWithParam<DamageCase> {
+ protected:
+  void SetUp() override {
+    ::setenv("LUMARKO_CONFIG_DIR", dir_.path().c_str(), 1);
+    ASSERT_EQ(SettingsStore::Open(SettingsScope::CurrentUser, &settings_), S_OK);
+  }
+  void TearDown() override { ::unsetenv("LUMARKO_CONFIG_DIR"); }
+
+  test::ScopedTempDir dir_;
+  std::shared_ptr<SettingsStore> settings_;
+};
+
+void FlipLastByte(SettingsStore& store, const std::filesystem::path&) {
+  RegValue value;
+  ASSERT_EQ(store.GetValue(kFtpDestinationsKey, kFtpRecentDestinationsValue, &value), S_OK);
+  value.bytes.back() ^= 1;
+  ASSERT_EQ(store.SetValue(kFtpDestinationsKey, kFtpRecentDestinationsValue, value), S_OK);
+}
+
+TEST_P(FtpDestinationStoreTest, RecentList) {
+  CFtpDestinationStore store(settings_);
+  ASSERT_EQ(store.Remember(kSecond), S_OK);
+  ASSERT_EQ(store.Remember(kFirst), S_OK);
+  GetParam().damage(*settings_, dir_.path() / "secret.key");
+  std::vector<std::wstring> recent{L"left over"};
+  ASSERT_EQ(store.Recent(&recent), S_OK);
+  EXPECT_EQ(recent, GetParam().recent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FtpDestinations, FtpDestinationStoreTest,
+    ::testing::ValuesIn(std::vector<DamageCase>{
+        {"Intact", [](SettingsStore&, const std::filesystem::path&) {}, {kFirst, kSecond}},
+        {"FlippedByte", FlipLastByte, {}},
+        {"Truncated",
+         [](SettingsStore& store, const std::filesystem::path&) {
+           ASSERT_EQ(store.SetValue(kFtpDestinationsKey, kFtpRecentDestinationsValue,
+                                    RegValue::Binary({'L', 'M', 'K'})),
+                     S_OK);
+         },
+         {}},
+        {"TextInstead",
+         [](SettingsStore& store, const std::filesystem::path&) {
+           ASSERT_EQ(store.SetValue(kFtpDestinationsKey, kFtpRecentDestinationsValue,
+                                    RegValue::String(kFirst)),
+                     S_OK);
+         },
+         {}},
+        {"KeyReplaced",
+         [](SettingsStore&, const std::filesystem::path& key) { std::filesystem::remove(key); },
+         {}},
+        {"KeyReadableByOthers",
+         [](SettingsStore&, const std::filesystem::path& key) { ::chmod(key.c_str(), 0644); },
+         {}},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FtpDestinationStoreTest, NoPasswordInTheSettingsAndAPrivateKey) {
+  CFtpDestinationStore store(settings_);
+  for (int n = 0; n < 12; ++n) {
+    ASSERT_EQ(store.Remember(L"ftp://u:p%40ss@h/" + std::to_wstring(n)), S_OK);
+  }
+  ASSERT_EQ(store.Remember(L"ftp://u:p%40ss@h/5"), S_OK);
+  std::vector<std::wstring> recent;
+  ASSERT_EQ(store.Recent(&recent), S_OK);
+  ASSERT_EQ(recent.size(), kFtpRecentLimit);
+  EXPECT_EQ(recent[0], L"ftp://u:p%40ss@h/5");
+  EXPECT_EQ(recent[1], L"ftp://u:p%40ss@h/11");
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), L"ftp://u:p%40ss@h/5"), 1);
+  std::wstring last;
+  ASSERT_EQ(store.Last(&last), S_OK);
+  EXPECT_EQ(last, L"ftp://u:p%40ss@h/5");
+
+  std::vector<std::pair<std::wstring, RegValue>> values;
+  ASSERT_EQ(settings_->EnumValues(kFtpDestinationsKey, &values), S_OK);
+  for (const auto& [name, value] : values) {
+    const std::string bytes(value.bytes.begin(), value.bytes.end());
+    EXPECT_EQ(bytes.find("p%40ss"), std::string::npos) << "UTF-8 in " << value.bytes.size();
+    EXPECT_EQ(bytes.find(std::string("p\0%\0", 4)), std::string::npos) << "UTF-16";
+  }
+  struct stat facts {};
+  ASSERT_EQ(::stat((dir_.path() / "secret.key").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0600u);
+
+  ASSERT_EQ(store.Forget(), S_OK);
+  ASSERT_EQ(store.Recent(&recent), S_OK);
+  EXPECT_TRUE(recent.empty());
+}
+
+TEST(RC4, PublishedVector) {
+  // Key "Key", plain text "Plaintext": the cipher's widely published test vector.
+  const std::vector<uint8_t> key{'K', 'e', 'y'};
+  std::vector<uint8_t> text{'P', 'l', 'a', 'i', 'n', 't', 'e', 'x', 't'};
+  CRC4(key).Apply(text);
+  EXPECT_EQ(text, (std::vector<uint8_t>{0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3}));
+}
+
+}  // namespace
+}  // namespace lmk
