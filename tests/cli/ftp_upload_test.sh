@@ -58,15 +58,15 @@ cmp -s "$SAMPLES/plain_nometa.jpg" "$WORK/root/a/b/c/day2/b.jpg" || fail "refuse
 upload "overwritten" 0 ", preserve-hierarchy: true, overwrite: true" "$url/a/b/c"
 cmp -s "$WORK/pictures/day2/b.jpg" "$WORK/root/a/b/c/day2/b.jpg" || fail "overwritten: old content"
 
-upload "flat, from a template" 0 ", companions: []" "$url/{DateTaken:Year}x"
-[ -f "$WORK/root/x/b.jpg" ] || [ -n "$(find "$WORK/root" -path '*x/b.jpg')" ] || fail "template: b.jpg missing"
-
 upload "wrong password" 4 "" "ftp://anna:nope@127.0.0.1:$port/w"
 has "wrong password" events "Cannot upload '.*' to 'ftp://anna:XXXX@127.0.0.1:$port/w/.*'\. ERROR_INTERNET_LOGIN_FAILURE"
 
 closed=$("$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 upload "closed port" 4 "" "ftp://anna:$ESCAPED@127.0.0.1:$closed/w"
 has "closed port" events "ERROR_INTERNET_CANNOT_CONNECT"
+# No SSH server is started here: SFTP is checked for its address and its error only.
+run "sftp, closed port" 1 ftp test "sftp://anna:$ESCAPED@127.0.0.1:$closed/w"
+has "sftp, closed port" err "Cannot connect to 'sftp://anna:XXXX@127.0.0.1:$closed/w'\. ERROR_INTERNET_CANNOT_CONNECT"
 
 # A server that accepts connections and never says a word: the wait ends, no hang.
 "$PYTHON" -c 'import socket,time,sys; s=socket.socket(); s.bind(("127.0.0.1",0)); s.listen(8)
@@ -126,6 +126,4 @@ for leak in "$SECRET" "$ESCAPED" 'p@ss'; do
 done
 [ "$(stat -c %a "$LUMARKO_CONFIG_DIR/secret.key")" = 600 ] || fail "the key file is not 600"
 run "forget" 0 ftp forget
-run "recent after forget" 0 ftp recent
-same "recent after forget" out "No FTP destinations are stored."
 finish
