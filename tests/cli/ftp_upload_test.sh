@@ -91,18 +91,17 @@ cmp -s "$WORK/pictures/big.jpg" "$WORK/big.copy" || fail "dropped: the local fil
 has "dropped: the run went on" events "Uploading \".*small.jpg\""
 
 # FTPS: explicit TLS with a certificate of the test's own, trusted through LUMARKO_FTP_CA_FILE.
-# The login goes over TLS; uploads are not tried here, as this server's TLS data connections
-# refuse libcurl's handshake (a fault of the server).
 if openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 \
   -addext subjectAltName=IP:127.0.0.1 -keyout "$WORK/key.pem" -out "$WORK/cert.pem" 2>/dev/null; then
   cat "$WORK/key.pem" "$WORK/cert.pem" >"$WORK/server.pem"
   serve tls --tls "$WORK/server.pem"
-  run "ftps, untrusted" 1 ftp test "ftps://anna:$ESCAPED@127.0.0.1:$port/t"
-  has "ftps, untrusted" err "ERROR_INTERNET_INVALID_CA"
-  LUMARKO_FTP_CA_FILE=$WORK/cert.pem run "ftps" 0 ftp test "ftps://anna:$ESCAPED@127.0.0.1:$port/t"
-  run "plain ftp to a TLS-only server" 1 ftp test "ftp://anna:$ESCAPED@127.0.0.1:$port/t"
-  cat "$WORK/out" "$WORK/err" >>"$WORK/terminal"
-  "$LUMARKO" ftp forget >/dev/null
+  upload "ftps, untrusted" 4 "" "ftps://anna:$ESCAPED@127.0.0.1:$port/t"
+  has "ftps, untrusted" events "ERROR_INTERNET_INVALID_CA"
+  LUMARKO_FTP_CA_FILE=$WORK/cert.pem upload "ftps" 0 "" "ftps://anna:$ESCAPED@127.0.0.1:$port/t"
+  cmp -s "$WORK/pictures/big.jpg" "$WORK/tls/t/big.jpg" || fail "ftps: big.jpg"
+  upload "plain ftp to a TLS-only server" 4 "" "ftp://anna:$ESCAPED@127.0.0.1:$port/p"
+else
+  echo "SKIP: FTPS (no openssl command to make a certificate)"
 fi
 
 # The connectivity test, the stored destinations, and no password anywhere.
