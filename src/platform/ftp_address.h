@@ -31,9 +31,9 @@ inline constexpr size_t kFtpMaxAddress = 2084;
 
 /// Takes url apart ("ftp://user:pa%40ss@host:2121/a/b"). The user name and password end at the
 /// first ":" and the last "@" of what precedes the host; an at sign, colon or slash inside them
-/// must be written %40, %3A and %2F. S_OK; HRESULT_FROM_WIN32(ERROR_INTERNET_UNRECOGNIZED_SCHEME)
+/// must be written %40, %3A and %2F. S_OK; HRESULT_FROM_WIN32(internet_error::kUnrecognizedScheme)
 /// when the address is not ftp://, ftps:// or sftp://;
-/// HRESULT_FROM_WIN32(ERROR_INTERNET_INVALID_URL) when it has no host, a bad port, a bad escape, a
+/// HRESULT_FROM_WIN32(internet_error::kInvalidUrl) when it has no host, a bad port, a bad escape, a
 /// raw second "@" or a part that is too long.
 [[nodiscard]] HRESULT CrackFtpAddress(std::wstring_view url, FtpAddress* out);
 
