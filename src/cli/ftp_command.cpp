@@ -106,6 +106,11 @@ Runner SetupFtp(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("ftp", "test an FTP server, list or forget the stored FTP destinations");
   command->require_subcommand(1);
+  command->footer(
+      "Examples:\n"
+      "  lumarko ftp test 'ftp://anna:s3cr%40t@ftp.example.com/wedding' --passive\n"
+      "  lumarko ftp recent\n"
+      "  lumarko ftp forget");
   options->test = command->add_subcommand("test", "connect and log in to an FTP server");
   options->test->footer(kFtpTestHelp);
   options->test->add_option("url", options->url, "ftp://, ftps:// or sftp:// address")->required();
